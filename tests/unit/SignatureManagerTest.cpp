@@ -1,13 +1,18 @@
 #include "integrity/SignatureManager.h"
 #include "support/LogFixture.h"
 
-#include <QRegularExpression>
 #include <array>
+#include <atomic>
+#include <cstdio>
+#include <cstring>
 #include <memory>
 #include <openssl/core_names.h>
 #include <openssl/encoder.h>
 #include <openssl/err.h>
 #include <openssl/evp.h>
+#include <regex>
+#include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -19,7 +24,7 @@ using Key = std::shared_ptr<EVP_PKEY>;
 Key rsaKey(int bits) { return {EVP_PKEY_Q_keygen(nullptr, nullptr, "RSA", static_cast<size_t>(bits)), EVP_PKEY_free}; }
 
 /// The key as the library writes it, with a pass phrase if one is given.
-QString pem(const Key &key, int selection, const char *structure, const char *passPhrase = nullptr) {
+std::string pem(const Key &key, int selection, const char *structure, const char *passPhrase = nullptr) {
     OSSL_ENCODER_CTX *encoder = OSSL_ENCODER_CTX_new_for_pkey(key.get(), selection, "PEM", structure, nullptr);
     if (passPhrase != nullptr) {
         OSSL_ENCODER_CTX_set_cipher(encoder, "AES-128-CBC", nullptr);
@@ -30,18 +35,38 @@ QString pem(const Key &key, int selection, const char *structure, const char *pa
     size_t length = 0;
     EXPECT_EQ(OSSL_ENCODER_to_data(encoder, &text, &length), 1);
     OSSL_ENCODER_CTX_free(encoder);
-    const QByteArray result(reinterpret_cast<const char *>(text), static_cast<qsizetype>(length));
+    std::string result(reinterpret_cast<const char *>(text), length);
     OPENSSL_free(text);
-    return QString::fromLatin1(result);
+    return result;
 }
-QString publicPem(const Key &key) { return pem(key, EVP_PKEY_PUBLIC_KEY, "SubjectPublicKeyInfo"); }
-QString privatePem(const Key &key) { return pem(key, EVP_PKEY_KEYPAIR, "PrivateKeyInfo"); }
-QString traditionalPem(const Key &key) { return pem(key, EVP_PKEY_KEYPAIR, "type-specific"); }
+std::string publicPem(const Key &key) { return pem(key, EVP_PKEY_PUBLIC_KEY, "SubjectPublicKeyInfo"); }
+std::string privatePem(const Key &key) { return pem(key, EVP_PKEY_KEYPAIR, "PrivateKeyInfo"); }
+std::string traditionalPem(const Key &key) { return pem(key, EVP_PKEY_KEYPAIR, "type-specific"); }
 
 /// The block with another label.
-QString relabelled(QString text, const char *from, const char *to) {
-    EXPECT_TRUE(text.contains(QLatin1String(from)));
-    return text.replace(QLatin1String(from), QLatin1String(to));
+std::string relabelled(std::string text, std::string_view from, std::string_view to) {
+    EXPECT_NE(text.find(from), std::string::npos);
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+        text.replace(at, from.size(), to);
+    }
+    return text;
+}
+
+std::string toHex(std::string_view bytes) {
+    std::string text;
+    for (const char byte : bytes) {
+        std::array<char, 3> digits{};
+        std::snprintf(digits.data(), digits.size(), "%02x", static_cast<unsigned char>(byte));
+        text += digits.data();
+    }
+    return text;
+}
+
+std::string toBase64(const std::string &bytes) {
+    const std::vector<unsigned char> plain(bytes.begin(), bytes.end());
+    std::vector<unsigned char> text(plain.size() / 3 * 4 + 5); // with the zero behind it
+    const int length = EVP_EncodeBlock(text.data(), plain.data(), static_cast<int>(plain.size()));
+    return {text.begin(), text.begin() + length};
 }
 
 /// An RSA key of 256 bits, which is too short for a signature over a SHA-1 digest.
@@ -60,42 +85,49 @@ k51a5peWdLpvAgMBAAE=
 
 class Signatures : public test::LogFixture {
 protected:
-    Signatures() : log(logToFile(kLogLevelVerbose)) {
+    Signatures() : log(logToFile(kLogLevelVerbose).toStdString()) {
         _setStandardStreams(nullptr, nullptr); // mismatches are errors
         ERR_clear_error();
     }
     ~Signatures() override { EXPECT_EQ(ERR_peek_error(), 0UL) << "an error was left behind"; }
 
-    QByteArray sign() const { return *manager.generateSignature(privatePem(key), data); }
-    QStringList messages() const { return messagesOf(log); }
+    std::string sign() const { return *manager.generateSignature(privatePem(key), data); }
+    std::vector<std::string> messages() const { return messagesIn(log); }
+    static std::vector<std::string> messagesIn(const std::string &path) {
+        std::vector<std::string> messages;
+        for (const auto &message : messagesOf(QString::fromStdString(path))) {
+            messages.push_back(message.toStdString());
+        }
+        return messages;
+    }
     /// Verifies what must not be, and expects one line of the library's error.
-    void expectMismatch(const QByteArray &signature, const QString &publicKey, const QByteArray &signedData) {
-        const qsizetype before = messages().size();
+    void expectMismatch(std::string_view signature, std::string_view publicKey, std::string_view signedData) {
+        const size_t before = messages().size();
         EXPECT_FALSE(manager.verifySignature(signature, publicKey, signedData));
-        const QStringList lines = messages();
+        const std::vector<std::string> lines = messages();
         ASSERT_EQ(lines.size(), before + 1);
-        static const QRegularExpression form(
-            QStringLiteral("^Signature verify failed \\(error (-?[1-9][0-9]*), error:([0-9A-F]{8}):[^)]*:.+\\)$"));
-        const auto match = form.match(lines.last());
-        ASSERT_TRUE(match.hasMatch()) << lines.last().toStdString();
-        EXPECT_EQ(match.captured(1).toInt(), match.captured(2).toInt(nullptr, 16));
-        EXPECT_TRUE(contentsOf(log).contains("(ERR)"));
+        static const std::regex form(
+            "Signature verify failed \\(error (-?[1-9][0-9]*), error:([0-9A-F]{8}):[^)]*:.+\\)");
+        std::smatch match;
+        ASSERT_TRUE(std::regex_match(lines.back(), match, form)) << lines.back();
+        EXPECT_EQ(std::stol(match[1]), std::stol(match[2], nullptr, 16));
+        EXPECT_NE(contentsOf(QString::fromStdString(log)).toStdString().find("(ERR)"), std::string::npos);
     }
     /// Verifies with a text that is no key.
-    void expectNoPublicKey(const QString &text) {
-        const QStringList before = messages();
-        EXPECT_FALSE(manager.verifySignature(QByteArray(128, 'x'), text, data)) << text.toStdString();
+    void expectNoPublicKey(std::string_view text) {
+        const std::vector<std::string> before = messages();
+        EXPECT_FALSE(manager.verifySignature(std::string(128, 'x'), text, data)) << text;
         EXPECT_EQ(messages(), before) << "only a mismatch is logged";
     }
-    void expectNoPrivateKey(const QString &text) {
-        EXPECT_EQ(manager.generateSignature(text, data), std::nullopt) << text.toStdString();
-        EXPECT_EQ(messages(), QStringList());
+    void expectNoPrivateKey(std::string_view text) {
+        EXPECT_EQ(manager.generateSignature(text, data), std::nullopt) << text;
+        EXPECT_EQ(messages(), std::vector<std::string>());
     }
 
     const SignatureManager &manager = SignatureManager::sharedManager();
     const Key key = rsaKey(1024);
-    const QByteArray data = "What is to be signed";
-    const QString log;
+    const std::string data = "What is to be signed";
+    const std::string log;
 };
 
 TEST_F(Signatures, OneManagerServesTheProcess) {
@@ -103,87 +135,87 @@ TEST_F(Signatures, OneManagerServesTheProcess) {
 }
 
 TEST_F(Signatures, OfOurOwnAreVerified) {
-    const QByteArray signature = sign();
-    EXPECT_EQ(signature.size(), 128);
+    const std::string signature = sign();
+    EXPECT_EQ(signature.size(), 128U);
     EXPECT_TRUE(manager.verifySignature(signature, publicPem(key), data));
-    EXPECT_EQ(messages().last(), QStringLiteral("Signature verified"));
+    EXPECT_EQ(messages().back(), "Signature verified");
 }
 
 TEST_F(Signatures, AreThoseOfPkcs1WithSha1) {
-    const QByteArray signature = sign();
+    const std::string signature = sign();
     const std::shared_ptr<EVP_MD_CTX> digest(EVP_MD_CTX_new(), EVP_MD_CTX_free);
     ASSERT_EQ(EVP_DigestVerifyInit(digest.get(), nullptr, EVP_sha1(), nullptr, key.get()), 1);
-    EXPECT_EQ(EVP_DigestVerify(digest.get(), reinterpret_cast<const unsigned char *>(signature.constData()),
-                               static_cast<size_t>(signature.size()),
-                               reinterpret_cast<const unsigned char *>(data.constData()),
-                               static_cast<size_t>(data.size())),
+    EXPECT_EQ(EVP_DigestVerify(digest.get(), reinterpret_cast<const unsigned char *>(signature.data()),
+                               signature.size(), reinterpret_cast<const unsigned char *>(data.data()), data.size()),
               1);
 }
 
 TEST_F(Signatures, AreTheSameWheneverTheyAreMade) { EXPECT_EQ(sign(), sign()); }
 
 TEST_F(Signatures, ThatAreMadeAreLoggedInTheirPrintedForm) {
-    const QByteArray hex = sign().toHex();
-    QString printed = QStringLiteral("<") + QString::fromLatin1(hex.first(8));
-    for (qsizetype at = 8; at < hex.size(); at += 8) {
-        printed += u' ' + QString::fromLatin1(hex.mid(at, 8));
+    const std::string hex = toHex(sign());
+    std::string printed = "<" + hex.substr(0, 8);
+    for (size_t at = 8; at < hex.size(); at += 8) {
+        printed += ' ' + hex.substr(at, 8);
     }
-    EXPECT_EQ(messages(), QStringList(QStringLiteral("Generated signature \"%1>\"").arg(printed)));
-    EXPECT_TRUE(contentsOf(log).contains("(vrb)"));
+    EXPECT_EQ(messages(), std::vector<std::string>{"Generated signature \"" + printed + ">\""});
+    EXPECT_NE(contentsOf(QString::fromStdString(log)).toStdString().find("(vrb)"), std::string::npos);
 }
 
 TEST_F(Signatures, AreLoggedAtTheVerboseLevelOnly) {
-    const QString other = initLogging(kLogLevelNormal, kLogLevelError, home.path(QStringLiteral("normal.log")));
+    const std::string other =
+        initLogging(kLogLevelNormal, kLogLevelError, home.path(QString::fromStdString("normal.log"))).toStdString();
     EXPECT_TRUE(manager.verifySignature(sign(), publicPem(key), data));
-    EXPECT_EQ(messagesOf(other), QStringList());
+    EXPECT_EQ(messagesIn(other), std::vector<std::string>());
 }
 
 TEST_F(Signatures, CoverEveryByteOfBinaryData) {
-    const QByteArray bytes("\0\1\xff\0", 4);
+    const std::string bytes("\0\1\xff\0", 4);
     const auto signature = manager.generateSignature(privatePem(key), bytes);
     ASSERT_TRUE(signature);
     EXPECT_TRUE(manager.verifySignature(*signature, publicPem(key), bytes));
-    expectMismatch(*signature, publicPem(key), QByteArray("\0\1\xff", 3));
+    expectMismatch(*signature, publicPem(key), std::string("\0\1\xff", 3));
 }
 
 TEST_F(Signatures, AreNotVerifiedWhenAnArgumentIsEmpty) {
-    const QByteArray signature = sign();
-    const QStringList before = messages();
-    for (const QByteArray &empty : {QByteArray(), QByteArray("")}) {
+    const std::string signature = sign();
+    const std::vector<std::string> before = messages();
+    for (const std::string_view empty : {std::string_view(), std::string_view("")}) {
         EXPECT_FALSE(manager.verifySignature(empty, publicPem(key), data));
         EXPECT_FALSE(manager.verifySignature(signature, publicPem(key), empty));
     }
-    EXPECT_FALSE(manager.verifySignature(signature, QString(), data));
-    EXPECT_FALSE(manager.verifySignature(signature, QStringLiteral(""), data));
+    EXPECT_FALSE(manager.verifySignature(signature, std::string_view(), data));
+    EXPECT_FALSE(manager.verifySignature(signature, "", data));
     EXPECT_EQ(messages(), before);
 }
 
 TEST_F(Signatures, AreNotMadeWhenAnArgumentIsEmpty) {
-    EXPECT_EQ(manager.generateSignature(QString(), data), std::nullopt);
-    EXPECT_EQ(manager.generateSignature(QStringLiteral(""), data), std::nullopt);
-    EXPECT_EQ(manager.generateSignature(privatePem(key), QByteArray()), std::nullopt);
-    EXPECT_EQ(messages(), QStringList());
+    EXPECT_EQ(manager.generateSignature(std::string_view(), data), std::nullopt);
+    EXPECT_EQ(manager.generateSignature("", data), std::nullopt);
+    EXPECT_EQ(manager.generateSignature(privatePem(key), std::string_view()), std::nullopt);
+    EXPECT_EQ(messages(), std::vector<std::string>());
 }
 
 TEST_F(Signatures, TheLibraryIsNotTouchedWhenAnArgumentIsEmpty) {
     ERR_raise(ERR_LIB_USER, 7);
-    EXPECT_FALSE(manager.verifySignature(QByteArray(), publicPem(key), data));
-    EXPECT_EQ(manager.generateSignature(QString(), data), std::nullopt);
+    EXPECT_FALSE(manager.verifySignature(std::string_view(), publicPem(key), data));
+    EXPECT_EQ(manager.generateSignature(std::string_view(), data), std::nullopt);
     EXPECT_EQ(ERR_GET_REASON(ERR_get_error()), 7);
 }
 
 TEST_F(Signatures, AnOlderErrorOfTheLibraryIsNotTakenForAMismatch) {
-    const QByteArray signature = sign();
+    const std::string signature = sign();
     ERR_raise(ERR_LIB_USER, 7);
     EXPECT_TRUE(manager.verifySignature(signature, publicPem(key), data));
     ERR_raise(ERR_LIB_USER, 7);
     expectMismatch(signature, publicPem(key), "other data");
-    EXPECT_FALSE(messages().last().contains(QStringLiteral("error %1,").arg(ERR_PACK(ERR_LIB_USER, 0, 7))));
+    const std::string older = "error " + std::to_string(ERR_PACK(ERR_LIB_USER, 0, 7)) + ',';
+    EXPECT_EQ(messages().back().find(older), std::string::npos);
 }
 
 TEST_F(Signatures, OfThreadsSideBySideAreVerified) {
-    const QByteArray signature = sign();
-    const QString publicKey = publicPem(key);
+    const std::string signature = sign();
+    const std::string publicKey = publicPem(key);
     std::vector<std::thread> threads;
     std::atomic<int> verified{0};
     for (int i = 0; i < 4; ++i) {
@@ -203,16 +235,16 @@ TEST_F(Signatures, OfThreadsSideBySideAreVerified) {
 // Keys
 
 TEST_F(Signatures, AreMadeWithBothFormsOfPrivateKeys) {
-    EXPECT_TRUE(privatePem(key).startsWith(QStringLiteral("-----BEGIN PRIVATE KEY-----")));
-    EXPECT_TRUE(traditionalPem(key).startsWith(QStringLiteral("-----BEGIN RSA PRIVATE KEY-----")));
+    EXPECT_TRUE(privatePem(key).starts_with("-----BEGIN PRIVATE KEY-----"));
+    EXPECT_TRUE(traditionalPem(key).starts_with("-----BEGIN RSA PRIVATE KEY-----"));
     EXPECT_EQ(manager.generateSignature(traditionalPem(key), data), sign());
 }
 
 TEST_F(Signatures, AKeyMayStandBetweenOtherTexts) {
-    const QByteArray signature = sign();
-    const QString other = QStringLiteral("Some text\n-----BEGIN CERTIFICATE-----\nAAAA\n-----END CERTIFICATE-----\n");
-    EXPECT_TRUE(manager.verifySignature(signature, other + publicPem(key) + QStringLiteral("\nmore"), data));
-    EXPECT_EQ(manager.generateSignature(other + privatePem(key) + QStringLiteral("\nmore"), data), signature);
+    const std::string signature = sign();
+    const std::string other = "Some text\n-----BEGIN CERTIFICATE-----\nAAAA\n-----END CERTIFICATE-----\n";
+    EXPECT_TRUE(manager.verifySignature(signature, other + publicPem(key) + "\nmore", data));
+    EXPECT_EQ(manager.generateSignature(other + privatePem(key) + "\nmore", data), signature);
 }
 
 TEST_F(Signatures, AKeyMayHaveTheLineEndsOfAnotherSystem) {
@@ -220,8 +252,8 @@ TEST_F(Signatures, AKeyMayHaveTheLineEndsOfAnotherSystem) {
 }
 
 TEST_F(Signatures, ABlockLabelledRsaPublicKeyIsNotAccepted) {
-    const QString rsaPublicKey = pem(key, EVP_PKEY_PUBLIC_KEY, "type-specific");
-    ASSERT_TRUE(rsaPublicKey.startsWith(QStringLiteral("-----BEGIN RSA PUBLIC KEY-----")));
+    const std::string rsaPublicKey = pem(key, EVP_PKEY_PUBLIC_KEY, "type-specific");
+    ASSERT_TRUE(rsaPublicKey.starts_with("-----BEGIN RSA PUBLIC KEY-----"));
     expectNoPublicKey(rsaPublicKey);
     expectNoPublicKey(relabelled(rsaPublicKey, "RSA PUBLIC KEY", "PUBLIC KEY"));
     expectNoPublicKey(relabelled(publicPem(key), "PUBLIC KEY", "RSA PUBLIC KEY"));
@@ -271,52 +303,49 @@ TEST_F(Signatures, TheFirstPrivateKeyOfATextIsTheOne) {
 }
 
 TEST_F(Signatures, APrivateKeyWithAPassPhraseIsRefusedAndNobodyIsAsked) {
-    const QString encrypted = pem(key, EVP_PKEY_KEYPAIR, "PrivateKeyInfo", "secret");
-    ASSERT_TRUE(encrypted.startsWith(QStringLiteral("-----BEGIN ENCRYPTED PRIVATE KEY-----")));
+    const std::string encrypted = pem(key, EVP_PKEY_KEYPAIR, "PrivateKeyInfo", "secret");
+    ASSERT_TRUE(encrypted.starts_with("-----BEGIN ENCRYPTED PRIVATE KEY-----"));
     expectNoPrivateKey(encrypted);
     expectNoPrivateKey(relabelled(encrypted, "ENCRYPTED ", ""));
-    const QString traditional = pem(key, EVP_PKEY_KEYPAIR, "type-specific", "secret");
-    ASSERT_TRUE(traditional.contains(QStringLiteral("Proc-Type: 4,ENCRYPTED")));
+    const std::string traditional = pem(key, EVP_PKEY_KEYPAIR, "type-specific", "secret");
+    ASSERT_NE(traditional.find("Proc-Type: 4,ENCRYPTED"), std::string::npos);
     expectNoPrivateKey(traditional);
 }
 
 TEST_F(Signatures, APublicKeyWithAPassPhraseIsRefusedAndNobodyIsAsked) {
-    const QString header =
-        QStringLiteral("-----\nProc-Type: 4,ENCRYPTED\nDEK-Info: AES-128-CBC,%1\n\n").arg(QString(32, u'A'));
-    QString text = publicPem(key);
-    expectNoPublicKey(text.replace(text.indexOf(QStringLiteral("-----\n")), 6, header));
+    const std::string header = "-----\nProc-Type: 4,ENCRYPTED\nDEK-Info: AES-128-CBC," + std::string(32, 'A') + "\n\n";
+    std::string text = publicPem(key);
+    expectNoPublicKey(text.replace(text.find("-----\n"), 6, header));
 }
 
 TEST_F(Signatures, AKeyIsReadAsAscii) {
-    const QByteArray signature = sign();
-    const QStringList before = messages();
-    EXPECT_FALSE(manager.verifySignature(signature, QStringLiteral("Schlüssel\n") + publicPem(key), data));
-    EXPECT_FALSE(manager.verifySignature(signature, publicPem(key) + QStringLiteral("鍵"), data));
-    EXPECT_EQ(manager.generateSignature(QStringLiteral("ü\n") + privatePem(key), data), std::nullopt);
+    const std::string signature = sign();
+    const std::vector<std::string> before = messages();
+    EXPECT_FALSE(manager.verifySignature(signature, "Schlüssel\n" + publicPem(key), data));
+    EXPECT_FALSE(manager.verifySignature(signature, publicPem(key) + "鍵", data));
+    EXPECT_EQ(manager.generateSignature("ü\n" + privatePem(key), data), std::nullopt);
     EXPECT_EQ(messages(), before);
-    EXPECT_TRUE(manager.verifySignature(signature, QStringLiteral("key\n") + publicPem(key), data));
+    EXPECT_TRUE(manager.verifySignature(signature, "key\n" + publicPem(key), data));
 }
 
 TEST_F(Signatures, TextsThatAreNoKeysAreRefusedSilently) {
-    const QString whole = publicPem(key);
-    const QString privateWhole = privatePem(key);
-    expectNoPublicKey(QStringLiteral("no key"));
-    expectNoPublicKey(QString(QChar(0)));
-    expectNoPublicKey(QStringLiteral("-----BEGIN PUBLIC KEY-----\n-----END PUBLIC KEY-----\n"));
-    expectNoPublicKey(QStringLiteral("-----BEGIN PUBLIC KEY-----\n!!!!\n-----END PUBLIC KEY-----\n"));
-    for (qsizetype length = 1; length < whole.size() - 6; length += 20) {
-        expectNoPublicKey(whole.first(length));
+    const std::string whole = publicPem(key);
+    const std::string privateWhole = privatePem(key);
+    expectNoPublicKey("no key");
+    expectNoPublicKey(std::string(1, '\0'));
+    expectNoPublicKey("-----BEGIN PUBLIC KEY-----\n-----END PUBLIC KEY-----\n");
+    expectNoPublicKey("-----BEGIN PUBLIC KEY-----\n!!!!\n-----END PUBLIC KEY-----\n");
+    for (size_t length = 1; length < whole.size() - 6; length += 20) {
+        expectNoPublicKey(whole.substr(0, length));
     }
-    for (qsizetype length = 1; length < privateWhole.size() - 6; length += 50) {
-        expectNoPrivateKey(privateWhole.first(length));
+    for (size_t length = 1; length < privateWhole.size() - 6; length += 50) {
+        expectNoPrivateKey(privateWhole.substr(0, length));
     }
 }
 
-TEST_F(Signatures, AKeyThatIsTooShortMakesNone) { expectNoPrivateKey(QString::fromLatin1(kShortPrivateKey)); }
+TEST_F(Signatures, AKeyThatIsTooShortMakesNone) { expectNoPrivateKey(kShortPrivateKey); }
 
-TEST_F(Signatures, AKeyThatIsTooShortVerifiesNone) {
-    expectMismatch(QByteArray(32, '\1'), QString::fromLatin1(kShortPublicKey), data);
-}
+TEST_F(Signatures, AKeyThatIsTooShortVerifiesNone) { expectMismatch(std::string(32, '\1'), kShortPublicKey, data); }
 
 // What a signature can be, with keys of several sizes
 
@@ -324,19 +353,20 @@ class SignatureStates : public Signatures, public testing::WithParamInterface<in
 
 TEST_P(SignatureStates, OnlyTheRightOneIsVerified) {
     const Key signer = rsaKey(GetParam());
-    const QString publicKey = publicPem(signer);
+    const std::string publicKey = publicPem(signer);
     const auto made = manager.generateSignature(privatePem(signer), data);
     ASSERT_TRUE(made);
-    const QByteArray &right = *made;
-    ASSERT_EQ(right.size(), GetParam() / 8);
+    const std::string &right = *made;
+    ASSERT_EQ(right.size(), static_cast<size_t>(GetParam()) / 8);
     EXPECT_TRUE(manager.verifySignature(right, publicKey, data));
 
-    QByteArray changed = right;
+    std::string changed = right;
     changed[changed.size() / 2] = static_cast<char>(changed[changed.size() / 2] ^ 1);
-    for (const QByteArray &wrong : {changed, right.first(right.size() - 1), right + '\0',
-                                    QByteArray(right.size(), '\0'), QByteArray(right.size(), '\xff'), right.toBase64(),
-                                    right.toHex(), QByteArray("x"), *manager.generateSignature(privatePem(key), data),
-                                    *manager.generateSignature(privatePem(signer), "other data")}) {
+    for (const std::string &wrong :
+         {changed, right.substr(0, right.size() - 1), right + '\0', std::string(right.size(), '\0'),
+          std::string(right.size(), '\xff'), toBase64(right), toHex(right), std::string("x"),
+          *manager.generateSignature(privatePem(key), data),
+          *manager.generateSignature(privatePem(signer), "other data")}) {
         expectMismatch(wrong, publicKey, data);
     }
     expectMismatch(right, publicKey, "other data");
